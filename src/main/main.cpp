@@ -1,0 +1,3 @@
+#include "main/startup.h"
+
+int main() { return papyr::run_startup(); }
